@@ -51,7 +51,12 @@ class FtpServer : public ::testing::Test {
                           "xferlog_enable=YES\nvsftpd_log_file=" +
                           d + "/ftp.log\n");
     }
-    void Start() {
+    void Start(bool passive = true) {
+        if (!passive) {
+            std::string conf = scratch.Read("vsftpd.conf");
+            conf.replace(conf.find("pasv_enable=YES"), 15, "pasv_enable=NO");
+            scratch.Write("vsftpd.conf", conf);
+        }
         // The port is written into the configuration: read it back for the server's address.
         const std::string conf = scratch.Read("vsftpd.conf");
         const std::size_t at = conf.find("listen_port=") + 12;
@@ -94,6 +99,22 @@ TEST_F(FtpServer, AnonymousDownloadListingAndRefusedLogin) {
     {
         ProtocolLoad load;
         EXPECT_EQ(load.Load("ftp://nobody:wrong@127.0.0.1:" + port + "/"), -1);
+    }
+}
+
+TEST_F(FtpServer, ActiveModeWhenPassiveModeIsRefused) {
+    Start(false);
+    const std::string base = "ftp://127.0.0.1:" + port;
+    {
+        ProtocolLoad load;
+        ASSERT_EQ(load.Load(base + "/pub/data.bin"), 1) << scratch.Read("ftp.log");
+        EXPECT_TRUE(load.Body() == binary) << load.Body().size();
+    }
+    {
+        ProtocolLoad load;
+        ASSERT_EQ(load.Load(base + "/pub/my%20dir"), 1) << scratch.Read("ftp.log");
+        EXPECT_NE(load.Body().find("/pub/my%20dir/a.txt\">a.txt</A>"), std::string::npos)
+            << load.Body();
     }
 }
 
