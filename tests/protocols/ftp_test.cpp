@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +11,7 @@
 #include "core/status.h"
 #include "protocols/ftp_listing.h"
 #include "protocols/ftp_protocol.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/protocol_load.h"
 #include "tests/support/scripted_peer.h"
 
@@ -200,6 +205,76 @@ TEST_F(Ftp, AWrongPasswordFailsAtOnce) {
         .Send("530 Login incorrect.\r\n");
     EXPECT_EQ(load.Load("ftp://bob:bad@127.0.0.1:" + std::to_string(control.Listen()) + "/"), -1);
     EXPECT_EQ(load.request->status, core::kFailure);
+}
+
+// A connection that never comes up fails the load after the connect time-out, saying which.
+TEST_F(Ftp, ConnectionsThatNeverComeUpTimeOut) {
+    testing::StalledListener stalled;
+    ASSERT_NE(stalled.port(), 0);
+    const std::string stalledPort = std::to_string(stalled.port());
+    struct Case {
+        const char* name;
+        bool stalledControl;
+        std::string status;
+    };
+    for (const Case& c : {Case{"control", true, "Connecting to 127.0.0.1:" + stalledPort +
+                                                    " timed out"},
+                          Case{"passive data", false,
+                               "The data connection with 127.0.0.1 timed out"}}) {
+        ProtocolLoad each;
+        each.host.connectTimeoutMs = 300;
+        ScriptedPeer control(each.loop);
+        Login(control, "anonymous", "me@example.test");
+        control.Expect("EPSV")
+            .Send("229 Extended Passive Mode (|||" + stalledPort + "|)\r\n")
+            .Expect("RETR /f")
+            .StaySilent();
+        const std::string port = c.stalledControl ? stalledPort : std::to_string(control.Listen());
+        EXPECT_EQ(each.Load("ftp://127.0.0.1:" + port + "/f"), -1) << c.name;
+        EXPECT_EQ(each.request->status, core::kFailure) << c.name;
+        ASSERT_FALSE(each.ui.statusTexts.empty()) << c.name;
+        EXPECT_EQ(each.ui.statusTexts.back(), c.status) << c.name;
+    }
+}
+
+// In active mode anyone may connect to the port the client listens on: a connection from
+// another address is closed unread, and the server's own is still taken.
+TEST_F(Ftp, ActiveModeTakesTheDataConnectionOnlyFromTheServer) {
+    ScriptedPeer control(load.loop);
+    Login(control, "anonymous", "me@example.test");
+    control.Expect("EPSV")
+        .Send("502 no\r\n")
+        .Expect("PASV")
+        .Send("502 no\r\n")
+        .ExpectPattern("PORT 127,0,0,1,[0-9]+,[0-9]+")
+        .Send("200 PORT ok\r\n")
+        .Expect("RETR /f.txt")
+        .Pause(100)
+        .Send("150 Opening data connection\r\n")
+        .Pause(100)
+        .Send("226 done\r\n")
+        .Expect("QUIT");
+    ASSERT_GE(load.Open("ftp://127.0.0.1:" + std::to_string(control.Listen()) + "/f.txt"), 0);
+    ASSERT_TRUE(load.loop.RunUntil(
+        [&] { return control.Received().find("RETR") != std::string::npos; }, 5000));
+    const std::string& sent = control.Received();
+    const std::size_t command = sent.find("PORT 127,0,0,1,");
+    unsigned high = 0, low = 0;
+    ASSERT_EQ(std::sscanf(sent.c_str() + command, "PORT 127,0,0,1,%u,%u", &high, &low), 2);
+    const auto listening = static_cast<std::uint16_t>(high * 256 + low);
+
+    const int intruder = testing::ConnectFrom("127.0.0.2", listening, "forged data");
+    ASSERT_GE(intruder, 0);
+    char byte = 0;
+    EXPECT_TRUE(load.loop.RunUntil(
+        [&] { return recv(intruder, &byte, 1, MSG_DONTWAIT) == 0; }, 5000))
+        << "the intruder's connection stays open";
+    close(intruder);
+    const int server = testing::ConnectFrom("127.0.0.1", listening, "the file");
+    ASSERT_GE(server, 0);
+    close(server);
+    ASSERT_EQ(load.Finish(), 1) << control.Mismatch();
+    EXPECT_EQ(load.Body(), "the file");
 }
 
 }  // namespace
